@@ -1,0 +1,5 @@
+#define main
+return fib(argument0)
+#define fib
+if argument0 < 2 return argument0
+return fib(argument0 - 1) + fib(argument0 - 2)
